@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "data/driver.h"
 #include "platform/files.h"
 #include "support/message_capture.h"
 #include "support/temp_dir.h"
@@ -80,4 +81,22 @@ TEST(AdoConnection, ExecuteSqlResultsAndMessages) {
     // Opening again after a close makes a new connection.
     EXPECT_EQ(connection.ConnectDatabase(path), 1);
     EXPECT_NE(connection.GetConnection(), nullptr);
+}
+
+TEST(AdoConnection, ShownLocationsHaveNoPassword) {
+    const struct {
+        const char* location;
+        const char* shown;
+    } cases[] = {
+        {"host=db.example password=goodpw dbname=orvicrm", "dbname=orvicrm host=db.example"},
+        {"host=db.example password = goodpw user=crm", "user=crm host=db.example"},
+        {"password='good pw' dbname=orvicrm", "dbname=orvicrm"},
+        {"postgresql://crm:secret@db.example:5433/orvicrm",
+         "user=crm dbname=orvicrm host=db.example port=5433"},
+        {"postgres://crm@db.example/orvicrm?password=secret&application_name=seat%201",
+         "user=crm dbname=orvicrm host=db.example application_name='seat 1'"},
+        {"host=db.example password='unterminated", "(连接字符串有误)"},
+        {"/srv/crm/OrviCrm.db", "/srv/crm/OrviCrm.db"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ShownLocation(c.location), c.shown) << c.location;
 }
